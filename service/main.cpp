@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -62,16 +63,17 @@ QString freshKey()
         + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-int runKeys(const QStringList &args, const QString &dataDir)
+int runKeys(const QStringList &args, const QString &location)
 {
     const QString usage
-        = QStringLiteral("usage: quibly-service [--data DIR] keys create NAME | keys list | keys revoke NAME");
+        = QStringLiteral("usage: quibly-service [--data DIR | --database URL] keys create NAME | keys list | keys "
+                         "revoke NAME");
     if (args.size() < 2) {
         fail(usage);
         return 2;
     }
     QString error;
-    auto db = Database::open(dataDir, &error);
+    auto db = Database::open(location, &error);
     if (!db) {
         fail(error);
         return 1;
@@ -138,6 +140,12 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Address and port (default 127.0.0.1:8765)."),
                                     QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8765"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data directory."), QStringLiteral("DIR"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral(
+            "A PostgreSQL database shared by several instances, as postgresql://USER:PASSWORD@HOST:PORT/NAME "
+            "(a socket directory as ?host=/run/postgresql); default: SQLite in the data directory."),
+        QStringLiteral("URL"));
     const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate (chain) for HTTPS."),
                                   QStringLiteral("FILE"));
     const QCommandLineOption key(QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."),
@@ -156,7 +164,7 @@ int main(int argc, char *argv[])
                                           QStringLiteral("SECONDS"), QStringLiteral("60"));
     const QCommandLineOption modelImage(QStringLiteral("model-image"),
                                         QStringLiteral("Send the screenshot as well (for a vision model)."));
-    parser.addOptions({ listen, data, cert, key, workers, modelUrl, modelName, modelTimeout, modelImage });
+    parser.addOptions({ listen, data, database, cert, key, workers, modelUrl, modelName, modelTimeout, modelImage });
     parser.addPositionalArgument(QStringLiteral("keys"),
                                  QStringLiteral("keys create NAME | keys list | keys revoke NAME"));
     parser.process(app);
@@ -166,17 +174,23 @@ int main(int argc, char *argv[])
         : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
               .filePath(QStringLiteral("quibly-service"));
 
+    const QString databaseUrl = parser.value(database);
+    if (parser.isSet(database) && !Database::isPostgresUrl(databaseUrl)) {
+        fail(QStringLiteral("--database wants a postgresql:// URL, not %1").arg(databaseUrl));
+        return 2;
+    }
     const QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) {
         if (args.first() != u"keys") {
             fail(QStringLiteral("unknown command %1").arg(args.first()));
             return 2;
         }
-        return runKeys(args, dataDir);
+        return runKeys(args, databaseUrl.isEmpty() ? dataDir : databaseUrl);
     }
 
     ServiceConfig config;
     config.dataDir = dataDir;
+    config.database = databaseUrl;
     const QString hostPort = parser.value(listen);
     const qsizetype colon = hostPort.lastIndexOf(u':');
     bool portOk = false;
@@ -230,9 +244,11 @@ int main(int argc, char *argv[])
         fail(error);
         return 1;
     }
+    const QString where = databaseUrl.isEmpty() ? QDir(dataDir).absolutePath()
+                                                : QUrl(databaseUrl).adjusted(QUrl::RemovePassword).toString();
     std::fprintf(stderr, "quibly-service: listening on %s://%s:%u, data in %s\n",
                  config.tlsCertificate.isEmpty() ? "http" : "https", qPrintable(config.address.toString()),
-                 unsigned(service.port()), qPrintable(QDir(dataDir).absolutePath()));
+                 unsigned(service.port()), qPrintable(where));
     const int status = app.exec();
     service.stop();
     std::fprintf(stderr, "quibly-service: stopped\n");
